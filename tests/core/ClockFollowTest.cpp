@@ -77,6 +77,7 @@ TEST_F(ClockFollow, StartContinueStopAndSongPositionMoveThePlayerAsTheMasterSays
         std::vector<int> rows;  // the rows played, in order, as their notes name them
         bool playing;
         bool fromSource = true;
+        int watchMs = -1;  // about 20 ms a clock played: the watch runs on over Stop and Continue
     };
     const Case cases[] = {
         {.name = "Start plays from row 0 wherever the player was",
@@ -84,11 +85,16 @@ TEST_F(ClockFollow, StartContinueStopAndSongPositionMoveThePlayerAsTheMasterSays
          .rows = {0, 1, 2},
          .playing = true},
         {.name = "clocks alone play nothing", .script = "30c", .rows = {}, .playing = false},
-        {.name = "Stop stops", .script = "start 7c stop 18c", .rows = {0, 1}, .playing = false},
+        {.name = "Stop stops",
+         .script = "start 7c stop 18c",
+         .rows = {0, 1},
+         .playing = false,
+         .watchMs = 7 * 20},
         {.name = "Continue goes on after the last whole line",
          .script = "start 12c stop 30c cont 12c",
          .rows = {0, 1, 2, 3},
-         .playing = true},
+         .playing = true,
+         .watchMs = (12 + 12) * 20},
         {.name = "Continue replays a line cut short",
          .script = "start 9c stop cont 6c",
          .rows = {0, 1, 1},
@@ -133,6 +139,9 @@ TEST_F(ClockFollow, StartContinueStopAndSongPositionMoveThePlayerAsTheMasterSays
         RunPastLast();
         EXPECT_EQ(RowsPlayed(), c.rows);
         EXPECT_EQ(doc.player.isPlaying != 0, c.playing);
+        if (c.watchMs >= 0) {
+            EXPECT_NEAR(doc.player.playWatch, c.watchMs, 10);
+        }
         EXPECT_TRUE(c.playing || Notes(0x80).size() == Notes(0x90).size()) << "a note sounds";
         doc.StopPlayback();
         t.midi.Clear();

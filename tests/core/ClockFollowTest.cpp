@@ -248,6 +248,27 @@ TEST_F(ClockFollow, ALostClockHoldsTheTempoSaysSoOnceAndLeavesNoNoteSounding) {
     lock.lock();
 }
 
+// A clock an input gives no time is stamped as it arrives; what the source before the one picked
+// now had queued is dropped.
+TEST_F(ClockFollow, ClocksAreStampedOnArrivalAndThoseOfAnOldSourceAreDropped) {
+    const std::int64_t before = PeriodicTimer::MonotonicNowNs();
+    doc.ReceiveMidi({.status = 0xF8, .data1 = 0, .data2 = 0, .fromClockSource = 1});
+    const std::int64_t after = PeriodicTimer::MonotonicNowNs();
+    doc.PlayerTick(after);
+    EXPECT_GE(doc.engine.follow.lastClockNs, before);
+    EXPECT_LE(doc.engine.follow.lastClockNs, after);
+
+    Send(nowNs, 0xFA);
+    Send(nowNs, 0xF8);
+    for (const MidiInMessage& message : schedule) doc.ReceiveMidi(message);
+    lock.unlock();
+    doc.SetTempoSource(TempoSource::kInternal);
+    doc.SetTempoSource(TempoSource::kMidiClock);
+    lock.lock();
+    doc.PlayerTick(nowNs);
+    EXPECT_FALSE(doc.player.isPlaying);
+}
+
 // Clock out relays the master: its position, Start, each clock, Stop and Continue at their times
 // plus the latency; and sends no clock of its own meanwhile.
 TEST_F(ClockFollow, ClockOutRelaysTheFollowedClock) {

@@ -88,6 +88,70 @@ TEST_F(LiveLaunch, WhatIsQueuedTakesOverExactlyAtItsBoundary) {
     }
 }
 
+// Only live mode and what is in range is queued; a flip queues the opposite of what the track
+// will be, so a second one takes the first back.
+TEST_F(LiveLaunch, AFlipQueuesTheOppositeOfWhatTheTrackWillBeAndOnlyWhatIsInRangeIsTaken) {
+    struct Case {
+        const char* name;
+        int pattern = -1;  // launched, else flips of the mute
+        int track = 0;
+        std::uint16_t muted = 0;
+        int flips = 1;
+        bool live = true;
+        bool taken = true;
+        int queued = kNoLaunch;  // what track 0 holds then
+    };
+    const Case cases[] = {
+        {.name = "pattern 0 launches like any", .pattern = 0, .queued = kLaunchPattern},
+        {.name = "a track beside a muted one mutes", .muted = 0b10, .queued = kLaunchMute},
+        {.name = "a muted track unmutes", .muted = 0b01, .queued = kLaunchUnmute},
+        {.name = "a second flip takes the first back", .flips = 2},
+        {.name = "out of live mode: refused", .live = false, .taken = false},
+        {.name = "a track past the last: refused", .track = kTrackCount, .taken = false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.engine.SetLiveMode(c.live);  // and empties the queues
+        doc.engine.SetTrackMutes({.muted = c.muted});
+        for (int i = 0; i < c.flips; ++i)
+            EXPECT_EQ(c.pattern >= 0 ? doc.engine.QueueLaunch(c.track, c.pattern, 0, -1)
+                                     : doc.engine.QueueMuteFlip(c.track),
+                      c.taken);
+        const LiveTrack& live = doc.player.live.tracks[0];
+        EXPECT_EQ(c.pattern >= 0 ? live.pattern.kind : live.mute.kind, c.queued);
+    }
+}
+
+// Starts wait in a list of fixed size until the window writes them, a few per hold; those that
+// come when it is full are lost, which leaves the song changed.
+TEST_F(LiveLaunch, RecordedStartsAllReachTheGridUntilTheListIsFull) {
+    constexpr int kHold = CFennoralDoc::kInputEditsPerHold;
+    LiveState& live = doc.player.live;
+    live.recordArrangement = 1;
+    doc.song.patterns[1].lineCount = 1;  // a start each line
+    // Starts left waiting, as if the window were busy: pattern 2 on `track` from `row` down.
+    const auto waiting = [&](int count, int row, std::uint8_t track) {
+        for (int i = 0; i < count; ++i) live.starts[live.startCount++] = {row + i, track, 2, 0, 0};
+    };
+    waiting(2 * kHold, 100, 1);  // with the launch's own, one past two whole holds
+    doc.engine.QueueLaunch(0, 1, 0, -1);
+    Lines(1);
+    UiEvents();
+    EXPECT_EQ(doc.song.sequence[0][0].pattern, 1);
+    for (int row = 100; row < 100 + 2 * kHold; ++row)
+        EXPECT_EQ(doc.song.sequence[row][1].pattern, 2) << row;
+
+    waiting(LiveState::kStartCapacity - 1, 200, 2);
+    Lines(2);
+    EXPECT_EQ(live.startCount, LiveState::kStartCapacity);
+    EXPECT_TRUE(live.startsOverflowed);
+    UiEvents();
+    EXPECT_EQ(doc.song.sequence[200 + LiveState::kStartCapacity - 2][2].pattern, 2);
+    EXPECT_EQ(doc.song.sequence[1][0].pattern, 1);
+    EXPECT_EQ(doc.song.sequence[2][0].pattern, kEmptySlot) << "lost";
+    EXPECT_FALSE(live.startsOverflowed);
+}
+
 // The classic view: slot columns from x 344, 28 wide; display lines of 16 rows from y 24, the
 // headers above them.
 TEST_F(LiveLaunch, AClickedSlotOrHeaderQueuesAndThePaneShowsTheQueuedSlot) {

@@ -9,8 +9,11 @@
 namespace tarvel {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using testing::Locked;
+using ::testing::Not;
 
 class MidiInput : public testing::DocumentTest {
   protected:
@@ -60,6 +63,33 @@ TEST_F(MidiInput, NotesSoundOnTheCurrentChannelsDeviceAndStopWhereTheySounded) {
     EXPECT_THAT(t.TakeSent(), ElementsAre("83 43 64@0"));
 }
 
+// An input's own times go on with what it plays; when the input goes, its notes stop, the lowest
+// too, and the window is woken to name the first input gone.
+TEST_F(MidiInput, PlaysAtTheInputsOwnTimesAndALostInputsNotesStop) {
+    input.ReceiveMidi({.status = 0x90, .data1 = 0, .data2 = 100, .dueNs = 5'000'000});
+    Send(0x90, 60, 100);  // no time of its own: at once
+    const auto dueTimes = [&] {
+        std::vector<std::int64_t> due;
+        for (const RecordedMessage& m : t.midi.Messages()) due.push_back(m.dueNs);
+        return due;
+    };
+    EXPECT_THAT(dueTimes(), ElementsAre(5'000'000, 0));
+    t.midi.Clear();
+
+    const int wakes = t.ui.wakes;
+    input.InputLost("Keys");
+    input.InputLost("Pads");
+    EXPECT_GT(t.ui.wakes, wakes);
+    EXPECT_THAT(t.TakeSent(), ElementsAre("80 00 64@0", "80 3c 64@0"));
+    const std::vector<std::string> said = UiEvents();
+    EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                            [](const std::string& event) {
+                                return event.find("\"Keys\" is gone") != std::string::npos;
+                            }),
+              1);
+    EXPECT_THAT(said, Not(Contains(HasSubstr("Pads"))));
+}
+
 TEST_F(MidiInput, RecordModeWritesAtTheCursorStepsByTheEditStepAndCanRecordVelocity) {
     e.cursorTrack = 5;
     Send(0x90, 60, 100);  // record off: sound only
@@ -84,6 +114,17 @@ TEST_F(MidiInput, RecordModeWritesAtTheCursorStepsByTheEditStepAndCanRecordVeloc
     ASSERT_TRUE(doc.Undo());
     EXPECT_EQ(Cell(3, 5).note, kNoNote);
     EXPECT_EQ(Cell(0, 5).note, 61);
+}
+
+// A recorded note whose cell changed before the window took it (a load, an undo) makes no step,
+// and the song is changed all the same.
+TEST_F(MidiInput, ANoteWhoseCellChangedSinceMakesNoStepButLeavesTheSongChanged) {
+    e.recordMode = 1;
+    Send(0x90, 61, 100);
+    Locked(doc, [&] { Cell(0, 0).note = 70; });
+    UiEvents();
+    EXPECT_EQ(doc.history.StepCount(), 0u);
+    EXPECT_TRUE(doc.history.IsChanged());
 }
 
 TEST_F(MidiInput, LiveRecordingWritesAtTheNearestLinePlayed) {

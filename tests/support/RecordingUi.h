@@ -1,6 +1,7 @@
 // A window side that only writes down what the core asked of it.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,13 +25,15 @@ class RecordingUi final : public UiHooks {
                (typedTempoShared ? ":shared" : ""));
     }
     void ShowStatusText(const std::string& text) override { Record("status:" + text); }
-    void WakeWindowThread() noexcept override {}
+    void WakeWindowThread() noexcept override { wakes.fetch_add(1); }
 
     // "message:<icon>:<title>:<text>", "invalidate", "program:<n>", "bpm:<n>", "panel",
     // "tempo source:<label>[:followed][:shared]", "status:<text>".
     std::vector<std::string> Events() const;
     std::vector<UserMessage> Messages() const;
     void Clear();
+
+    std::atomic<int> wakes{0};  // any thread: each wake-up asked of the window
 
   private:
     void Record(std::string event);

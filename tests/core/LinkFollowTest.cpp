@@ -96,7 +96,8 @@ TEST_F(LinkFollow, AStartWaitsForTheBarAndLinesFallOnTheSessionsBeatsAtItsTempo)
 TEST_F(LinkFollow, PeersAreShownAndTheLastOneLeavingIsSaidOnceWhilePlayGoesOn) {
     session.Play(true, nowNs);
     RunFor(10 * kMs);
-    UiEvents();
+    EXPECT_THAT(UiEvents(), Contains("tempo source:Ableton Link: 0 peers:followed:shared"))
+        << "as it was picked";
     session.at.peers = 1;
     RunFor(4 * kMs);
     EXPECT_THAT(UiEvents(), Contains("tempo source:Ableton Link: 1 peer:followed:shared").Times(1));

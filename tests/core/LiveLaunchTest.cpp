@@ -15,6 +15,8 @@
 namespace tarvel {
 namespace {
 
+using ::testing::Contains;
+
 class LiveLaunch : public testing::DocumentTest {
   protected:
     void SetUp() override {
@@ -111,8 +113,10 @@ TEST_F(LiveLaunch, AFlipQueuesTheOppositeOfWhatTheTrackWillBeAndOnlyWhatIsInRang
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        doc.engine.SetLiveMode(c.live);  // and empties the queues
         doc.engine.SetTrackMutes({.muted = c.muted});
+        UiEvents();
+        doc.engine.SetLiveMode(c.live);  // and empties the queues
+        EXPECT_THAT(UiEvents(), Contains("invalidate")) << "the view shows the mode";
         for (int i = 0; i < c.flips; ++i)
             EXPECT_EQ(c.pattern >= 0 ? doc.engine.QueueLaunch(c.track, c.pattern, 0, -1)
                                      : doc.engine.QueueMuteFlip(c.track),

@@ -3,6 +3,8 @@
 // while the pattern plays, at the line being played; each written note is one undo step.
 #include <gmock/gmock.h>
 
+#include <thread>
+
 #include "document/DocumentMidiInput.h"
 #include "support/DocumentTest.h"
 
@@ -63,9 +65,17 @@ TEST_F(MidiInput, NotesSoundOnTheCurrentChannelsDeviceAndStopWhereTheySounded) {
     EXPECT_THAT(t.TakeSent(), ElementsAre("83 43 64@0"));
 }
 
-// An input's own times go on with what it plays; when the input goes, its notes stop, the lowest
-// too, and the window is woken to name the first input gone.
-TEST_F(MidiInput, PlaysAtTheInputsOwnTimesAndALostInputsNotesStop) {
+// What waited for a busy document plays before what comes next; an input's own times go on with
+// what it plays; when the input goes, its notes stop, the lowest too, and the window is woken to
+// name the first input gone.
+TEST_F(MidiInput, PlaysInOrderAtTheInputsOwnTimesAndALostInputsNotesStop) {
+    {
+        std::lock_guard window(doc.mutex);
+        std::thread([&] { Send(0x90, 62, 100); }).join();
+    }
+    Send(0x80, 62, 0);
+    EXPECT_THAT(t.TakeSent(), ElementsAre("90 3e 64@0", "80 3e 64@0"));
+
     input.ReceiveMidi({.status = 0x90, .data1 = 0, .data2 = 100, .dueNs = 5'000'000});
     Send(0x90, 60, 100);  // no time of its own: at once
     const auto dueTimes = [&] {

@@ -51,6 +51,7 @@ TEST_F(ShortHolds, RecordedInputBecomesStepsInBatches) {
         doc.ReceiveMidi({0x90, static_cast<std::uint8_t>(40 + i % 40), 100});
     EXPECT_GE(HoldsOf([&] { doc.TakeInputEdits(); }),
               InputRecording::kCapacity / CFennoralDoc::kInputEditsPerHold);
+    EXPECT_FALSE(doc.inputRecording.overflowed) << "told once";
 }
 
 // The model of a 1920 x 1080 view comes in parts of a few hundred boxes each, in either pane.

@@ -11,6 +11,7 @@ that a single row can be judged too.
   tools/mutants.py run --build build --shard 0/2 --out m0.jsonl song/*.cpp engine/*.cpp
   tools/mutants.py report --survivors m0.jsonl m1.jsonl
   tools/mutants.py run --survivors-of m0.jsonl --out again0.jsonl   # after new tests
+  tools/mutants.py run --targets core_tests tarvel --ctest cli --out m.jsonl engine/AudioExport.cpp
 
 The sources are restored after every mutant, also when interrupted or killed. Run it in a work
 tree of its own: a build started meanwhile in the same tree would see a mutant.
@@ -110,6 +111,14 @@ def failing_tests(build, target, timeout):
             if test.get("failures")}
 
 
+def ctest_failures(build, label, timeout):
+    """The failing tests of a ctest label (the command line's, the window scripts'), by name."""
+    done = subprocess.run(["ctest", "--test-dir", build, "-L", label, "--timeout", str(timeout)],
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    failed = re.findall(r"^\s*\d+ - (\S+) \(", done.stdout, re.M)
+    return {f"{label}:{name}": [name] for name in failed}
+
+
 def where(failure):
     """The failed check's file and line, and the innermost trace: which row of a table failed."""
     lines = failure.split("\n")
@@ -165,7 +174,11 @@ def run(args):
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                        timeout=600).returncode == 0
                 caught = {t: failing_tests(args.build, t, args.timeout)
-                          for t in args.targets} if built else None
+                          for t in args.targets if t in BINARIES} if built else None
+                if built:
+                    caught.update({f"ctest -L {label}": ctest_failures(args.build, label,
+                                                                         args.timeout)
+                                   for label in args.ctest})
             finally:
                 with open(path, "w", encoding="utf-8") as f:
                     f.write(original)
@@ -280,6 +293,8 @@ def main():
     r = verbs.add_parser("run")
     r.add_argument("--build", default="build")
     r.add_argument("--targets", nargs="+", default=["core_tests", "app_tests"])
+    r.add_argument("--ctest", nargs="*", default=[], metavar="LABEL",
+                   help="ctest labels to run too; --targets builds their programs")
     r.add_argument("--shard", default="0/1")
     r.add_argument("--seed", type=int, default=1)
     r.add_argument("--limit", type=int, default=1_000_000)

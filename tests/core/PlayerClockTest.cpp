@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -97,6 +98,7 @@ TEST(PlayerClock, ASleepTheSystemRefusesStopsTheClockAndThePlayerAndIsReportedOn
     doc.DispatchUiSignals();
     ASSERT_EQ(t.ui.Messages().size(), 1u);
     EXPECT_EQ(t.ui.Messages()[0].icon, MessageIcon::Error);
+    EXPECT_FALSE(t.ui.Messages()[0].ownedByFrame);
     EXPECT_EQ(t.ui.Messages()[0].text,
               "The player's clock stopped: the system refused the sleep until the next tick "
               "(invalid argument).");
@@ -105,6 +107,23 @@ TEST(PlayerClock, ASleepTheSystemRefusesStopsTheClockAndThePlayerAndIsReportedOn
     EXPECT_LE(doc.player.playWatch, 2 * 50) << "ticks after the failure";
     EXPECT_EQ(shortestStepNs, 2'000'000);
     EXPECT_THAT(doc.song.soundingNote, Each(Each(-1)));
+}
+
+// A note that came while the window held the document plays at the clock's next tick, with no
+// message after it to bring it.
+TEST(PlayerClock, InputThatFoundTheDocumentBusyPlaysAtTheNextTick) {
+    testing::TestDocument t(1, {.startTimer = true});
+    {
+        std::lock_guard window(t.doc->mutex);
+        std::thread([&] { t.doc->ReceiveMidi({0x90, 60, 100}); }).join();
+    }
+    const auto played = [&] {
+        const std::vector<RecordedMessage> sent = t.midi.Messages();
+        return std::any_of(sent.begin(), sent.end(),
+                           [](const RecordedMessage& m) { return m.bytes[0] == 0x90; });
+    };
+    for (int waited = 0; !played() && waited < 5000; ++waited) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(played());
 }
 
 #ifndef _WIN32

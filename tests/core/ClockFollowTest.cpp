@@ -248,19 +248,19 @@ TEST_F(ClockFollow, ALostClockHoldsTheTempoSaysSoOnceAndLeavesNoNoteSounding) {
     lock.lock();
 }
 
-// A clock an input gives no time is stamped as it arrives; what the source before the one picked
-// now had queued is dropped.
-TEST_F(ClockFollow, ClocksAreStampedOnArrivalAndThoseOfAnOldSourceAreDropped) {
+// A clock an input gives no time is stamped as it arrives.
+TEST_F(ClockFollow, AClockWithNoTimeIsStampedAsItArrives) {
     const std::int64_t before = PeriodicTimer::MonotonicNowNs();
     doc.ReceiveMidi({.status = 0xF8, .data1 = 0, .data2 = 0, .fromClockSource = 1});
     const std::int64_t after = PeriodicTimer::MonotonicNowNs();
     doc.PlayerTick(after);
     EXPECT_GE(doc.engine.follow.lastClockNs, before);
     EXPECT_LE(doc.engine.follow.lastClockNs, after);
+}
 
-    Send(nowNs, 0xFA);
-    Send(nowNs, 0xF8);
-    for (const MidiInMessage& message : schedule) doc.ReceiveMidi(message);
+// What the source before the one picked now had queued is dropped: its Start plays nothing.
+TEST_F(ClockFollow, WhatAnOldSourceQueuedIsDropped) {
+    for (const std::uint8_t status : {0xFA, 0xF8}) doc.ReceiveMidi({status, 0, 0, nowNs, 1});
     lock.unlock();
     doc.SetTempoSource(TempoSource::kInternal);
     doc.SetTempoSource(TempoSource::kMidiClock);

@@ -90,9 +90,9 @@ TEST_F(LiveLaunch, WhatIsQueuedTakesOverExactlyAtItsBoundary) {
     }
 }
 
-// Only live mode and what is in range is queued; a flip queues the opposite of what the track
-// will be, so a second one takes the first back.
-TEST_F(LiveLaunch, AFlipQueuesTheOppositeOfWhatTheTrackWillBeAndOnlyWhatIsInRangeIsTaken) {
+// A flip queues the opposite of what the track will be, so a second one takes the first back;
+// like a launch, it is queued only in live mode and in range.
+TEST_F(LiveLaunch, AFlipQueuesTheTracksOtherStateOnlyInRangeAsLaunchesDo) {
     struct Case {
         const char* name;
         int pattern = -1;  // launched, else flips of the mute
@@ -127,7 +127,7 @@ TEST_F(LiveLaunch, AFlipQueuesTheOppositeOfWhatTheTrackWillBeAndOnlyWhatIsInRang
 }
 
 // Starts wait in a list of fixed size until the window writes them, a few per hold; those that
-// come when it is full are lost, which leaves the song changed.
+// come while it is full are lost, and the flag that says so is cleared once told.
 TEST_F(LiveLaunch, RecordedStartsAllReachTheGridUntilTheListIsFull) {
     constexpr int kHold = CFennoralDoc::kInputEditsPerHold;
     LiveState& live = doc.player.live;

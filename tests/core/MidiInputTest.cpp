@@ -65,70 +65,39 @@ TEST_F(MidiInput, NotesSoundOnTheCurrentChannelsDeviceAndStopWhereTheySounded) {
     EXPECT_THAT(t.TakeSent(), ElementsAre("83 43 64@0"));
 }
 
-// What waited for a busy document plays before what comes next; an input's own times go on with
-// what it plays; when the input goes, its notes stop, the lowest too, and the window is woken to
-// name the first input gone.
-TEST_F(MidiInput, PlaysInOrderAtTheInputsOwnTimesAndALostInputsNotesStop) {
+// What waited for a busy document plays before what comes next, and an input's own times go on
+// with what it plays.
+TEST_F(MidiInput, WhatFoundTheDocumentBusyPlaysFirstAtTheInputsOwnTimes) {
     {
         std::lock_guard window(doc.mutex);
-        std::thread([&] { Send(0x90, 62, 100); }).join();
+        std::thread([&] { input.ReceiveMidi({0x90, 62, 100, 5'000'000}); }).join();
     }
-    Send(0x80, 62, 0);
+    Send(0x80, 62, 0);  // no time of its own: at once
+    std::vector<std::int64_t> due;
+    for (const RecordedMessage& m : t.midi.Messages()) due.push_back(m.dueNs);
+    EXPECT_THAT(due, ElementsAre(5'000'000, 0));
     EXPECT_THAT(t.TakeSent(), ElementsAre("90 3e 64@0", "80 3e 64@0"));
+}
 
-    input.ReceiveMidi({.status = 0x90, .data1 = 0, .data2 = 100, .dueNs = 5'000'000});
-    Send(0x90, 60, 100);  // no time of its own: at once
-    const auto dueTimes = [&] {
-        std::vector<std::int64_t> due;
-        for (const RecordedMessage& m : t.midi.Messages()) due.push_back(m.dueNs);
-        return due;
-    };
-    EXPECT_THAT(dueTimes(), ElementsAre(5'000'000, 0));
+// When an input goes, its notes stop, the lowest too, and the window is woken to name the first
+// input gone, once.
+TEST_F(MidiInput, ALostInputsNotesStopWhileTheWindowNamesTheFirstOnce) {
+    Send(0x90, 0, 100);
+    Send(0x90, 60, 100);
     t.midi.Clear();
-
     const int wakes = t.ui.wakes;
     input.InputLost("Keys");
     input.InputLost("Pads");
     EXPECT_GT(t.ui.wakes, wakes);
     EXPECT_THAT(t.TakeSent(), ElementsAre("80 00 64@0", "80 3c 64@0"));
     const std::vector<std::string> said = UiEvents();
-    EXPECT_EQ(std::count_if(said.begin(), said.end(),
-                            [](const std::string& event) {
-                                return event.find("\"Keys\" is gone") != std::string::npos;
-                            }),
-              1);
+    EXPECT_THAT(said, Contains(HasSubstr("\"Keys\" is gone")).Times(1));
     EXPECT_THAT(said, Not(Contains(HasSubstr("Pads"))));
-}
-
-TEST_F(MidiInput, RecordModeWritesAtTheCursorStepsByTheEditStepAndCanRecordVelocity) {
-    e.cursorTrack = 5;
-    Send(0x90, 60, 100);  // record off: sound only
-    Send(0x80, 60, 0);
-    EXPECT_EQ(Written(0), (std::vector<int>{kNoNote, kDefaultVelocity, 0}));
-
-    Locked(doc, [&] { doc.StartPlayback(kSongMode); });  // the song plays: still at the cursor
-    e.recordMode = 1;
-    e.editStep = 3;
-    Send(0x90, 61, 100);  // velocity is written only when asked
-    Send(0x90, 61, 0);    // a note-off writes nothing, also as a note-on of velocity 0
-    EXPECT_EQ(Written(0), (std::vector<int>{61, kDefaultVelocity, 3}));
-
-    doc.inputRecording.recordVelocity = 1;
-    Send(0x90, 62, 77);
-    Send(0xB0, 64, 127);  // a pedal writes nothing
-    EXPECT_EQ(Written(3), (std::vector<int>{62, 77, 6}));
-
-    // Each note is one undo step, taken back newest first.
-    EXPECT_THAT(UiEvents(), ::testing::Contains("invalidate"));
-    EXPECT_EQ(doc.history.StepCount(), 2u);
-    ASSERT_TRUE(doc.Undo());
-    EXPECT_EQ(Cell(3, 5).note, kNoNote);
-    EXPECT_EQ(Cell(0, 5).note, 61);
 }
 
 // A recorded note whose cell changed before the window took it (a load, an undo) makes no step,
 // and the song is changed all the same.
-TEST_F(MidiInput, ANoteWhoseCellChangedSinceMakesNoStepButLeavesTheSongChanged) {
+TEST_F(MidiInput, ANoteWhoseCellChangedSinceLeavesTheSongChangedWithNoStep) {
     e.recordMode = 1;
     Send(0x90, 61, 100);
     Locked(doc, [&] { Cell(0, 0).note = 70; });

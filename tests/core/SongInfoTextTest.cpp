@@ -11,7 +11,7 @@
 namespace tarvel {
 namespace {
 
-TEST(SongInfo, NamesTheTextsTempoLengthPatternsAndChannelsOfASong) {
+TEST(SongInfo, NamesASongsTextsTempoLengthPatternsAndChannels) {
     Song song;
     MakeNewSong(song);
     std::strcpy(song.header.author, "Ren\xE9");  // Latin-1

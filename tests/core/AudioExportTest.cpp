@@ -2,6 +2,7 @@
 // sound font into a real WAV file, starts at the block nearest its time on its channel's program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
